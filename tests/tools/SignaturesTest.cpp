@@ -1,0 +1,335 @@
+#include "support/OpenSslCommand.hpp"
+#include "tools/OpctoolFixture.hpp"
+
+#include <sys/stat.h>
+
+namespace {
+
+using nlohmann::json;
+using opc::test::contentOf;
+using opc::test::Opctool;
+using opc::test::OpenSslCommand;
+
+/// Commands on p.docx, with keys of 1024 bits, which are quick: k.key and other.key.
+class OpctoolSignatures : public Opctool {
+protected:
+    void SetUp() override {
+        Opctool::SetUp();
+        copy("letter.docx", "p.docx");
+        EXPECT_EQ(run("keygen k --bits 1024").status, 0);
+        EXPECT_EQ(run("keygen other --bits 1024").status, 0);
+    }
+
+    /// The one row of a verification.
+    json verify(const std::string& options, int status) const {
+        const Outcome outcome = run("verify p.docx --json " + options);
+        EXPECT_EQ(outcome.status, status) << options << outcome.errors;
+        const json rows = json::parse(outcome.output, nullptr, false);
+        return rows.size() == 1 ? rows[0] : rows;
+    }
+
+    std::string package() const { return contentOf(folder / "p.docx"); }
+
+    mode_t modeOf(const char* name) const {
+        struct stat status {};
+        EXPECT_EQ(stat((folder / name).c_str(), &status), 0) << name;
+        return status.st_mode & 0777;
+    }
+};
+
+TEST_F(OpctoolSignatures, keygenKeepsThePrivateKeyPrivate) {
+    EXPECT_EQ(modeOf("k.key"), 0600U);
+    EXPECT_EQ(modeOf("k.pub") & 0444U, 0444U);
+    const std::string before = contentOf(folder / "k.key");
+    EXPECT_EQ(before.rfind("-----BEGIN PRIVATE KEY-----\n", 0), 0U);
+    const std::string check = "cd '" + folder.string() +
+                              "' && openssl pkey -in k.key -pubout | cmp - k.pub && openssl rsa -in k.key "
+                              "-noout -text 2>/dev/null | grep -q '1024 bit'";
+    EXPECT_EQ(std::system(check.c_str()), 0);
+
+    EXPECT_EQ(run("keygen k").errors, "opctool: Exception: k.key exists already; --force replaces it\n");
+    std::filesystem::remove(folder / "k.key");
+    EXPECT_EQ(run("keygen k").errors, "opctool: Exception: k.pub exists already; --force replaces it\n");
+    EXPECT_FALSE(std::filesystem::exists(folder / "k.key")) << "no half of a pair";
+    write("k.key", "readable");
+    EXPECT_EQ(run("keygen k --bits 1024 --force").status, 0);
+    EXPECT_EQ(modeOf("k.key"), 0600U);
+    EXPECT_NE(contentOf(folder / "k.key"), before);
+}
+
+TEST_F(OpctoolSignatures, signVerifyCountersignUnsign) {
+    const json before = list("ls p.docx");
+    const Outcome none = run("verify p.docx");
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.output, "p.docx has no signatures\n");
+    EXPECT_EQ(verify("", 1), json::array());
+
+    EXPECT_EQ(run("sign p.docx --key k.key --public k.pub --digest sha256").output, "sig1\n");
+    const json row = verify("--public k.pub", 0);
+    EXPECT_EQ(row["time"].get<std::string>().size(), 20U);
+    EXPECT_EQ(row["signer"], "key");
+    EXPECT_EQ(row["digest"], "sha256");
+    EXPECT_EQ(row["keySize"], 1024);
+    EXPECT_EQ(row["code"], 0);
+    EXPECT_NE(run("verify p.docx --public k.pub").output.find("RSA 1024, sha256  key     holds (0)"),
+              std::string::npos);
+
+    EXPECT_EQ(run("sign p.docx --key other.key").output, "sig2\n");
+    EXPECT_EQ(run("countersign p.docx --key k.key").output, "sigcountersig\n");
+    EXPECT_EQ(run("countersign p.docx --key k.key").status, 3);
+    EXPECT_EQ(verify("--public k.pub --signature sigcountersig", 0)["code"], 0);
+    EXPECT_EQ(verify("--public k.pub", 1)[1]["status"], "signature value is wrong");
+    EXPECT_EQ(verify("--public other.pub --signature sig2", 0)["code"], 0);
+
+    const std::string countersigned = package();
+    EXPECT_EQ(run("unsign p.docx sig1").errors,
+              "opctool: Exception: A countersignature needs sig1; --countersignature removes it first\n");
+    EXPECT_EQ(package(), countersigned);
+    EXPECT_EQ(run("sign p.docx --key k.key").errors,
+              "opctool: warning: the countersignature doesn't hold any longer\n");
+    EXPECT_EQ(run("unsign p.docx --countersignature").status, 0);
+    EXPECT_EQ(run("unsign p.docx sig1").status, 0);
+    EXPECT_EQ(verify("--public k.pub", 1).size(), 2U);
+    EXPECT_EQ(run("unsign p.docx --all").status, 0);
+    EXPECT_EQ(list("ls p.docx"), before);
+}
+
+TEST_F(OpctoolSignatures, verifyTellsWhatHasHappened) {
+    run("keygen large");
+    write("x", "other content");
+    ASSERT_EQ(run("sign p.docx --key k.key --public k.pub").status, 0);
+    const std::string type = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+    const std::string swap =
+        "rm p.docx /word/styles.xml && \"" OPCTOOL "\" add p.docx /word/styles.xml x --type application/xml";
+    const struct {
+        std::string change, options;
+        int status, code;
+    } cases[] = {
+        {"ls p.docx", "--public k.pub", 0, 0},
+        {"ls p.docx", "--public k.key", 3, -1},
+        {"ls p.docx", "--public other.pub", 1, 1},
+        {"ls p.docx", "--public large.pub", 3, 103},
+        {"ls p.docx", "", 1, 9},
+        {"ls p.docx", "--public k.pub --signature sig9", 3, -1},
+        {swap, "--public k.pub", 1, 101},
+        {"rm p.docx /word/styles.xml", "--public k.pub", 3, -1},
+        {"relate p.docx /word/document.xml " + type + "styles x.xml", "--public k.pub", 1, 101},
+        {"unrelate p.docx /word/document.xml rId1", "--public k.pub", 3, -1},
+        {"add p.docx /more.xml x --type a/b", "--public k.pub", 0, 0},
+        {"relate p.docx / urn:more x.xml", "--public k.pub", 0, 0},
+    };
+    const std::string before = package();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change + " " + c.options);
+        write("p.docx", before);
+        ASSERT_EQ(run(c.change).status, 0);
+        const Outcome outcome = run("verify p.docx --json " + c.options);
+        EXPECT_EQ(outcome.status, c.status);
+        EXPECT_EQ(outcome.errors.rfind("opctool: ", 0) == 0, c.status == 3) << outcome.errors;
+        const json rows = json::parse(outcome.output, nullptr, false);
+        EXPECT_EQ(rows.is_array() ? rows[0]["code"].get<int>() : -1, c.code) << outcome.output;
+    }
+}
+
+TEST_F(OpctoolSignatures, coverageTellsWhatNoSignatureCovers) {
+    const std::string document = "/word/document.xml", styles = "/word/styles.xml";
+    const std::string type = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles";
+    write("x", "");
+    run("add p.docx /a:b.xml x --type a/b");
+    run("relate p.docx /a:b.xml urn:t x.xml");
+    json report = list("coverage p.docx");
+    EXPECT_EQ(report["signatures"], json::array());
+    EXPECT_EQ(report["uncovered"]["parts"].size(), report["parts"].size());
+
+    ASSERT_EQ(run("sign p.docx --key k.key --part " + document + " --relationship " + document + ":rId2 " +
+                  "--relationship-type " + document + ":" + type + " --relationship-type /a:b.xml:urn:t")
+                  .errors,
+              "");
+    ASSERT_EQ(run("sign p.docx --key k.key --part " + document + " --part " + styles).status, 0);
+    report = list("coverage p.docx");
+    EXPECT_EQ(report["signatures"], json({"sig1", "sig2"}));
+    EXPECT_EQ(report["uncovered"]["contentTypes"], "all");
+    json covered;
+    for (const json& part : report["parts"])
+        if (!part["signatures"].empty())
+            covered[part["name"].get<std::string>()] = part["signatures"];
+    for (const json& relationship : report["relationships"])
+        if (!relationship["signatures"].empty())
+            covered[relationship["source"].get<std::string>() + ":" + relationship["id"].get<std::string>()] =
+                relationship["signatures"];
+    EXPECT_EQ(covered, (json{{document, {"sig1", "sig2"}},
+                             {styles, json::array({"sig2"})},
+                             {document + ":rId1", json::array({"sig1"})},
+                             {document + ":rId2", json::array({"sig1"})},
+                             {"/a:b.xml:rId1", json::array({"sig1"})}}));
+
+    ASSERT_EQ(run("unsign p.docx --all").status, 0);
+    ASSERT_EQ(run("sign p.docx --key k.key").status, 0);
+    report = list("coverage p.docx");
+    EXPECT_EQ(report["uncovered"]["parts"],
+              json({"/_xmlsignatures/origin.sigs", "/_xmlsignatures/sig1.xml"}));
+    EXPECT_EQ(report["uncovered"]["relationships"].size(), 2U);
+    EXPECT_EQ(report["parts"][0]["ofSignatures"], true);
+    EXPECT_NE(run("coverage p.docx")
+                  .output.find("Not covered: 2 of 10 parts, 2 of 11 relationships, all "
+                               "content types\n"),
+              std::string::npos);
+}
+
+TEST_F(OpctoolSignatures, coverageExceptsTheKeywords) {
+    run("new q.zip");
+    run("props q.zip --set title=t --keyword k");
+    ASSERT_EQ(run("sign q.zip --key k.key --public k.pub").status, 0);
+    const json report = list("coverage q.zip");
+    EXPECT_EQ(report["parts"].back()["except"], "the first <cp:keywords> element");
+    run("props q.zip --keyword other");
+    EXPECT_EQ(run("verify q.zip --public k.pub").status, 0);
+}
+
+TEST_F(OpctoolSignatures, certificatesAreTrustedByWhoeverIsNamed) {
+    const OpenSslCommand openssl;
+    const auto at = [&openssl](const std::string& name) { return "'" + openssl.path(name).string() + "'"; };
+    const std::string CA = "req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 2 ";
+    openssl.run(CA + "-subj /CN=Root -keyout ca.key -out ca.pem");
+    openssl.run(CA + "-subj /CN=Stranger -keyout no.key -out no.pem");
+    openssl.run("req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=Signer -CA ca.pem -CAkey ca.key "
+                "-addext keyUsage=digitalSignature -keyout leaf.key -out leaf.pem");
+    openssl.run("pkcs12 -export -inkey leaf.key -in leaf.pem -certfile ca.pem -passout pass:sesame "
+                "-out leaf.p12");
+    const std::string digest = openssl.run("x509 -in leaf.pem -noout -fingerprint -sha256");
+    const std::string fingerprint = digest.substr(digest.find('=') + 1, 95);
+    write("password", "sesame\r\nnot this\n");
+    const std::string certificate = "--key " + at("leaf.key") + " --cert " + at("leaf.pem");
+    const std::string bundle = "--p12 " + at("leaf.p12");
+    const std::string trust = " --trust " + at("ca.pem");
+
+    const std::string before = package();
+    for (const std::string& refused :
+         {certificate + " --trust " + at("no.pem"), certificate, bundle + trust + " </dev/null",
+          bundle + trust + " --password-file k.pub", "--key k.key --cert " + at("leaf.pem") + trust}) {
+        EXPECT_EQ(run("sign p.docx " + refused).status, 3) << refused;
+        EXPECT_EQ(package(), before) << refused;
+    }
+    EXPECT_EQ(run("sign p.docx " + certificate + " --chain " + at("ca.pem") + trust).output, "sig1\n");
+    EXPECT_EQ(run("sign p.docx " + bundle + trust + " --password-file password").output, "sig2\n");
+    EXPECT_EQ(run("countersign p.docx " + certificate + trust).status, 0);
+
+    const std::string wrongFingerprint = std::string(64, 'a');
+    const struct {
+        std::string options;
+        int status, code;
+    } cases[] = {
+        {trust, 0, 0},
+        {" --trust " + at("leaf.pem"), 0, 0},
+        {" --trust " + at("no.pem") + trust, 0, 0},
+        {" --fingerprint " + fingerprint, 0, 0},
+        {" --fingerprint " + wrongFingerprint + trust, 0, 0},
+        {"", 1, 6},
+        {" --trust " + at("no.pem"), 1, 6},
+        {" --fingerprint " + wrongFingerprint, 1, 6},
+    };
+    for (const auto& c : cases) {
+        const json rows = verify(c.options, c.status);
+        ASSERT_EQ(rows.size(), 3U) << c.options;
+        EXPECT_EQ(rows[0]["code"], c.code) << c.options;
+        EXPECT_EQ(rows[1]["code"], c.code) << c.options;
+    }
+    EXPECT_EQ(verify(trust, 0)[0]["signer"], "CN=Signer");
+    EXPECT_EQ(verify(trust, 0)[1]["fingerprint"].get<std::string>().size(), 64U);
+
+    // Whoever names fingerprints alone doesn't mean those whom the system trusts.
+    setenv("SSL_CERT_FILE", openssl.path("ca.pem").c_str(), 1);
+    EXPECT_EQ(verify("", 0)[0]["code"], 0);
+    EXPECT_EQ(verify(" --fingerprint " + wrongFingerprint, 1)[0]["status"], "signer isn't trusted");
+    unsetenv("SSL_CERT_FILE");
+}
+
+TEST_F(OpctoolSignatures, revocationListsAndWeakKeysCount) {
+    const OpenSslCommand openssl;
+    const auto at = [&openssl](const std::string& name) { return " '" + openssl.path(name).string() + "'"; };
+    openssl.run("req -x509 -newkey rsa:1024 -nodes -days 2 -subj /CN=Weak -keyout weak.key -out weak.pem");
+    const auto text = [](const std::string& content) {
+        return OpenSslCommand::Bytes(content.begin(), content.end());
+    };
+    openssl.write("ca.conf", text("[ca]\ndefault_ca=d\n[d]\ndatabase=index\ndefault_md=sha256\n"
+                                  "default_crl_days=1\n"));
+    openssl.write("index", {});
+    openssl.run("ca -config ca.conf -gencrl -keyfile weak.key -cert weak.pem -out empty.crl");
+    openssl.run("ca -config ca.conf -revoke weak.pem -keyfile weak.key -cert weak.pem");
+    openssl.run("ca -config ca.conf -gencrl -keyfile weak.key -cert weak.pem -out revoked.crl");
+
+    const std::string signer = "--key" + at("weak.key") + " --cert" + at("weak.pem");
+    const std::string trust = " --trust" + at("weak.pem");
+    EXPECT_EQ(run("sign p.docx " + signer + trust).status, 3);
+    ASSERT_EQ(run("sign p.docx " + signer + trust + " --accept-weak").status, 0);
+    EXPECT_EQ(verify(trust, 1)["code"], 11);
+    EXPECT_EQ(verify(trust + " --accept-weak", 0)["code"], 0);
+    EXPECT_EQ(verify(trust + " --accept-weak --crl" + at("empty.crl"), 0)["code"], 0);
+    EXPECT_EQ(verify(trust + " --accept-weak --crl" + at("revoked.crl"), 1)["code"], 10);
+}
+
+TEST_F(OpctoolSignatures, failuresPrintOneLineAndLeaveTheFileAsItWas) {
+    write("key.txt", "no key");
+    const std::string before = package();
+    const struct {
+        const char *arguments, *line;
+    } cases[] = {
+        {"sign p.docx --key key.txt",
+         "Exception: key.txt holds no RSA private key of 1024, 2048 or 4096 bits"},
+        {"sign p.docx --key k.pub", "Exception: k.pub holds no RSA private key of 1024, 2048 or 4096 bits"},
+        {"sign p.docx --key k.key --public key.txt",
+         "Exception: key.txt holds no RSA public key of 1024, 2048 or 4096 bits"},
+        {"sign p.docx --key k.key --public other.pub",
+         "CouldNotGenerateSignature: The verification key is invalid since the signature doesn't verify "
+         "correctly after signing."},
+        {"sign p.docx --key k.key --part /none.xml",
+         "CouldNotGenerateSignature: No part found with the name:/none.xml"},
+        {"sign p.docx --key k.key --relationship /:none",
+         "CouldNotGenerateSignature: Relationship ID does not exist"},
+        {"sign p.docx --key k.key --relationship-type /none.xml:http://t",
+         "Exception: No part of the package is the source in /none.xml:http://t"},
+        {"countersign p.docx --key k.key",
+         "CouldNotGenerateSignature: Package has no signatures present, and so cannot be countersigned."},
+        {"unsign p.docx sig1",
+         "SignatureNotFound: The provided signature part name is invalid or does not exist."},
+        {"keygen none/k --bits 1024", "Exception: none/k.key can't be written"},
+    };
+    for (const auto& c : cases) {
+        const Outcome outcome = run(c.arguments);
+        EXPECT_EQ(outcome.status, 3) << c.arguments;
+        EXPECT_EQ(outcome.errors, std::string("opctool: ") + c.line + "\n") << c.arguments;
+        EXPECT_EQ(outcome.output, "") << c.arguments;
+        EXPECT_EQ(package(), before) << c.arguments;
+    }
+}
+
+TEST_F(OpctoolSignatures, wrongUsageHasAStatusOfItsOwn) {
+    for (const char* arguments : {"keygen",
+                                  "keygen n --bits 512",
+                                  "sign p.docx",
+                                  "sign p.docx --key none.key",
+                                  "sign p.docx --key k.key --p12 k.key",
+                                  "sign p.docx --p12 k.key --cert k.pub",
+                                  "sign p.docx --key k.key --public k.pub --cert k.pub",
+                                  "sign p.docx --key k.key --chain k.pub",
+                                  "sign p.docx --key k.key --password-file k.pub",
+                                  "sign p.docx --key k.key --digest sha3",
+                                  "sign p.docx --key k.key --relationship rId1",
+                                  "sign p.docx --key k.key --relationship /:",
+                                  "sign p.docx --key k.key --relationship-type word:urn:t",
+                                  "countersign p.docx --key k.key --part /a",
+                                  "verify p.docx --public k.pub --trust k.pub",
+                                  "verify p.docx --public k.pub --fingerprint 00",
+                                  "verify p.docx --fingerprint 00",
+                                  "unsign p.docx",
+                                  "unsign p.docx sig1 --all",
+                                  "coverage"}) {
+        const Outcome outcome = run(arguments);
+        EXPECT_EQ(outcome.status, 2) << arguments;
+        EXPECT_NE(outcome.errors, "") << arguments;
+    }
+    for (const char* command : {"keygen", "sign", "countersign", "unsign", "verify", "coverage"})
+        EXPECT_EQ(run(std::string(command) + " --help").status, 0) << command;
+}
+
+} // namespace
