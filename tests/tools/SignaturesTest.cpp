@@ -6,9 +6,9 @@
 namespace {
 
 using nlohmann::json;
-using opc::test::contentOf;
 using opc::test::Opctool;
 using opc::test::OpenSslCommand;
+using opc::test::readFile;
 
 /// Commands on p.docx, with keys of 1024 bits, which are quick: k.key and other.key.
 class OpctoolSignatures : public Opctool {
@@ -28,7 +28,7 @@ protected:
         return rows.size() == 1 ? rows[0] : rows;
     }
 
-    std::string package() const { return contentOf(folder / "p.docx"); }
+    std::string package() const { return readFile<std::string>(folder / "p.docx"); }
 
     mode_t modeOf(const char* name) const {
         struct stat status {};
@@ -40,12 +40,12 @@ protected:
 TEST_F(OpctoolSignatures, keygenKeepsThePrivateKeyPrivate) {
     EXPECT_EQ(modeOf("k.key"), 0600U);
     EXPECT_EQ(modeOf("k.pub") & 0444U, 0444U);
-    const std::string before = contentOf(folder / "k.key");
+    const auto before = readFile<std::string>(folder / "k.key");
     EXPECT_EQ(before.rfind("-----BEGIN PRIVATE KEY-----\n", 0), 0U);
-    const std::string check = "cd '" + folder.string() +
-                              "' && openssl pkey -in k.key -pubout | cmp - k.pub && openssl rsa -in k.key "
-                              "-noout -text 2>/dev/null | grep -q '1024 bit'";
-    EXPECT_EQ(std::system(check.c_str()), 0);
+    const auto check =
+        folder.run("openssl pkey -in k.key -pubout | cmp - k.pub && openssl rsa -in k.key -noout "
+                   "-text 2>/dev/null | grep -q '1024 bit'");
+    EXPECT_EQ(check.status, 0) << check.output;
 
     EXPECT_EQ(run("keygen k").errors, "opctool: Exception: k.key exists already; --force replaces it\n");
     std::filesystem::remove(folder / "k.key");
@@ -54,7 +54,7 @@ TEST_F(OpctoolSignatures, keygenKeepsThePrivateKeyPrivate) {
     write("k.key", "readable");
     EXPECT_EQ(run("keygen k --bits 1024 --force").status, 0);
     EXPECT_EQ(modeOf("k.key"), 0600U);
-    EXPECT_NE(contentOf(folder / "k.key"), before);
+    EXPECT_NE(readFile<std::string>(folder / "k.key"), before);
 }
 
 TEST_F(OpctoolSignatures, signVerifyCountersignUnsign) {
