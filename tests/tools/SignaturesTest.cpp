@@ -8,14 +8,14 @@ namespace {
 using namespace opc::test;
 using nlohmann::json;
 
-/// Commands on p.docx, with keys of 1024 bits, which are quick: k.key and other.key.
+/// Commands on p.docx, with the keys k.key and other.key.
 class OpctoolSignatures : public Opctool {
 protected:
     void SetUp() override {
         Opctool::SetUp();
         copy("letter.docx", "p.docx");
-        EXPECT_EQ(run("keygen k --bits 1024").status, 0);
-        EXPECT_EQ(run("keygen other --bits 1024").status, 0);
+        EXPECT_EQ(run("keygen k").status, 0);
+        EXPECT_EQ(run("keygen other").status, 0);
     }
 
     /// The one row of a verification.
@@ -42,7 +42,7 @@ TEST_F(OpctoolSignatures, keygenKeepsThePrivateKeyPrivate) {
     EXPECT_EQ(before.rfind("-----BEGIN PRIVATE KEY-----\n", 0), 0U);
     const auto check =
         folder.run("openssl pkey -in k.key -pubout | cmp - k.pub && openssl rsa -in k.key -noout "
-                   "-text 2>/dev/null | grep -q '1024 bit'");
+                   "-text 2>/dev/null | grep -q '2048 bit'");
     EXPECT_EQ(check.status, 0) << check.output;
 
     EXPECT_EQ(run("keygen k").errors, "opctool: Exception: k.key exists already; --force replaces it\n");
@@ -50,7 +50,9 @@ TEST_F(OpctoolSignatures, keygenKeepsThePrivateKeyPrivate) {
     EXPECT_EQ(run("keygen k").errors, "opctool: Exception: k.pub exists already; --force replaces it\n");
     EXPECT_FALSE(std::filesystem::exists(folder / "k.key")) << "no half of a pair";
     write("k.key", "readable");
-    EXPECT_EQ(run("keygen k --bits 1024 --force").status, 0);
+    const Outcome weak = run("keygen k --bits 1024 --force");
+    EXPECT_EQ(weak.status, 0);
+    EXPECT_NE(weak.errors.find("--accept-weak"), std::string::npos);
     EXPECT_EQ(modeOf("k.key"), 0600U);
     EXPECT_NE(readFile<std::string>(folder / "k.key"), before);
 }
@@ -67,9 +69,10 @@ TEST_F(OpctoolSignatures, signVerifyCountersignUnsign) {
     EXPECT_EQ(row["time"].get<std::string>().size(), 20U);
     EXPECT_EQ(row["signer"], "key");
     EXPECT_EQ(row["digest"], "sha256");
-    EXPECT_EQ(row["keySize"], 1024);
+    EXPECT_EQ(row["keySize"], 2048);
+    EXPECT_EQ(row["holds"], true);
     EXPECT_EQ(row["code"], 0);
-    EXPECT_NE(run("verify p.docx --public k.pub").output.find("RSA 1024, sha256  key     holds (0)"),
+    EXPECT_NE(run("verify p.docx --public k.pub").output.find("RSA 2048, sha256  key     holds (0)"),
               std::string::npos);
 
     EXPECT_EQ(run("sign p.docx --key other.key").output, "sig2\n");
@@ -105,42 +108,51 @@ TEST_F(OpctoolSignatures, areRemovedThoughAPartThatTheySignHasGone) {
 }
 
 TEST_F(OpctoolSignatures, verifyTellsWhatHasHappened) {
-    run("keygen large");
+    run("keygen small --bits 1024");
     write("x", "other content");
     ASSERT_EQ(run("sign p.docx --key k.key --public k.pub").status, 0);
     const std::string type = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
     const std::string swap =
         "rm p.docx /word/styles.xml && \"" OPCTOOL "\" add p.docx /word/styles.xml x --type application/xml";
-    const std::tuple<std::string, std::string, int, int> cases[] = {
-        {"ls p.docx", "--public k.pub", 0, 0},
-        {"ls p.docx", "--public k.key", 3, -1},
-        {"ls p.docx", "--public other.pub", 1, 1},
-        {"ls p.docx", "--public large.pub", 3, 103},
-        {"ls p.docx", "", 1, 9},
-        {"ls p.docx", "--public k.pub --signature sig9", 3, -1},
-        {swap, "--public k.pub", 1, 101},
-        {"rm p.docx /word/styles.xml", "--public k.pub", 3, -1},
-        {"relate p.docx /word/document.xml " + type + "styles x.xml", "--public k.pub", 1, 101},
-        {"unrelate p.docx /word/document.xml rId1", "--public k.pub", 3, -1},
-        {"add p.docx /more.xml x --type a/b", "--public k.pub", 0, 0},
-        {"relate p.docx / urn:more x.xml", "--public k.pub", 0, 0},
+    const std::string full = "--public k.pub --require-full";
+    const std::tuple<std::string, std::string, int, int, std::string> cases[] = {
+        {"ls p.docx", "--public k.pub", 0, 0, ""},
+        {"ls p.docx", "--public k.key", 3, -1, "k.key"},
+        {"ls p.docx", "--public other.pub", 1, 1, "signature value is wrong"},
+        {"ls p.docx", "--public small.pub", 3, 103, "sig1: can't be checked"},
+        {"ls p.docx", "", 1, 9, "no certificate"},
+        {"ls p.docx", "--public k.pub --signature sig9", 3, -1, ""},
+        {swap, "--public k.pub", 1, 101, "/word/styles.xml"},
+        {"rm p.docx /word/styles.xml", "--public k.pub", 3, -1, "/word/styles.xml"},
+        {"relate p.docx /word/document.xml " + type + "styles x.xml", "--public k.pub", 1, 101,
+         "/word/_rels/document.xml.rels"},
+        {"unrelate p.docx /word/document.xml rId1", "--public k.pub", 3, -1, "/word/document.xml"},
+        {"add p.docx /more.xml x --type a/b", "--public k.pub", 0, 0, ""},
+        {"add p.docx /more.xml x --type a/b", full, 1, 0, "/more.xml"},
+        {"relate p.docx / urn:more x.xml", "--public k.pub", 0, 0, ""},
+        {"relate p.docx / urn:more x.xml --id more", full, 1, 0, "relationship more of /"},
+        {"ls p.docx", full, 0, 0, ""},
     };
     const std::string before = package();
-    for (const auto& [change, options, status, code] : cases) {
+    for (const auto& [change, options, status, code, text] : cases) {
         SCOPED_TRACE(change + " " + options);
         write("p.docx", before);
         ASSERT_EQ(run(change).status, 0);
         const Outcome outcome = run("verify p.docx --json " + options);
         EXPECT_EQ(outcome.status, status);
-        EXPECT_EQ(outcome.errors.rfind("opctool: ", 0) == 0, status == 3) << outcome.errors;
+        EXPECT_EQ(outcome.errors.rfind("opctool: ", 0) == 0, status == 3 || (options == full && status == 1))
+            << outcome.errors;
+        const Outcome forPeople = run("verify p.docx " + options);
+        EXPECT_EQ(forPeople.status, status);
+        EXPECT_NE((forPeople.output + forPeople.errors).find(text), std::string::npos) << forPeople.output;
         const json rows = json::parse(outcome.output, nullptr, false);
         EXPECT_EQ(rows.is_array() ? rows[0]["code"].get<int>() : -1, code) << outcome.output;
     }
 }
 
 TEST_F(OpctoolSignatures, verifySaysThatItCannotReadSignaturesOfOfficePrograms) {
-    const std::string error =
-        "opctool: Exception: p.docx has signatures in a form that isn't read: they can't be checked\n";
+    const std::string error = "opctool: InvalidSignature: p.docx: the package has signatures in a form that "
+                              "isn't read: they can't be checked\n";
     run("relate p.docx / "
         "http://schemas.openxmlformats.org/package/2006/relationships/digital-signature/origin "
         "_xmlsignatures/origin.sigs");
@@ -150,7 +162,11 @@ TEST_F(OpctoolSignatures, verifySaysThatItCannotReadSignaturesOfOfficePrograms) 
     EXPECT_EQ(outcome.errors, error);
     EXPECT_EQ(verify("", 3), json::array());
 
-    ASSERT_EQ(run("sign p.docx --key k.key --public k.pub").output, "sig1\n");
+    outcome = run("sign p.docx --key k.key --public k.pub");
+    ASSERT_EQ(outcome.output, "sig1\n");
+    EXPECT_EQ(outcome.errors,
+              "opctool: warning: the package carries signatures in another form, which aren't "
+              "read: they may not hold any longer\n");
     outcome = run("verify p.docx --public k.pub");
     EXPECT_EQ(outcome.status, 3);
     EXPECT_NE(outcome.output.find("holds (0)"), std::string::npos) << outcome.output;
@@ -197,10 +213,16 @@ TEST_F(OpctoolSignatures, coverageTellsWhatNoSignatureCovers) {
               json({"/_xmlsignatures/origin.sigs", "/_xmlsignatures/sig1.xml"}));
     EXPECT_EQ(report["uncovered"]["relationships"].size(), 2U);
     EXPECT_EQ(report["parts"][0]["ofSignatures"], true);
-    EXPECT_NE(run("coverage p.docx")
-                  .output.find("Not covered: 2 of 10 parts, 2 of 11 relationships, all "
-                               "content types\n"),
-              std::string::npos);
+    EXPECT_EQ(report["content"]["full"], true);
+    for (const char* command : {"coverage p.docx", "verify p.docx --public k.pub"})
+        EXPECT_NE(run(command).output.find("Not covered: 0 of 8 parts, 0 of 9 relationships\n"),
+                  std::string::npos)
+            << command;
+    addItem("p.docx", "[trash]/x");
+    for (const char* command : {"coverage p.docx", "verify p.docx --public k.pub"})
+        EXPECT_NE(run(command).output.find("[trash]/x"), std::string::npos) << command;
+    EXPECT_EQ(list("coverage p.docx")["content"]["ignored"].size(), 1U);
+    EXPECT_EQ(run("verify p.docx --public k.pub --require-full").status, 1);
 }
 
 TEST_F(OpctoolSignatures, coverageExceptsTheKeywords) {
@@ -211,6 +233,7 @@ TEST_F(OpctoolSignatures, coverageExceptsTheKeywords) {
     EXPECT_EQ(report["parts"].back()["except"], "the first <cp:keywords> element");
     run("props q.zip --keyword other");
     EXPECT_EQ(run("verify q.zip --public k.pub").status, 0);
+    EXPECT_EQ(run("verify q.zip --public k.pub --require-full").status, 1);
 }
 
 TEST_F(OpctoolSignatures, certificatesAreTrustedByWhoeverIsNamed) {
@@ -292,6 +315,23 @@ TEST_F(OpctoolSignatures, revocationListsAndWeakKeysCount) {
     EXPECT_EQ(verify(trust + " --accept-weak --crl" + at("revoked.crl"), 1)["code"], 10);
 }
 
+TEST_F(OpctoolSignatures, weakAlgorithmsAreToBeAccepted) {
+    run("keygen weak --bits 1024");
+    const std::tuple<std::string, std::string, std::string> cases[] = {
+        {"--key weak.key", "--public weak.pub", "Exception: An RSA key of 1024 bits"},
+        {"--key k.key --public k.pub --digest md5", "--public k.pub", "Exception: The digest md5"},
+        {"--key k.key --digest sha1", "--public k.pub", "Exception: The digest sha1"},
+    };
+    for (const auto& [signer, key, refusal] : cases) {
+        expectFailure("sign p.docx " + signer,
+                      refusal + " is too weak to sign with; --accept-weak does it all the same", "p.docx");
+        ASSERT_EQ(run("sign p.docx --accept-weak " + signer).status, 0);
+        EXPECT_EQ(verify(key, 1)["code"], 11);
+        EXPECT_EQ(verify(key + " --accept-weak", 0)["weak"].size(), 1U);
+        EXPECT_EQ(run("unsign p.docx --all").status, 0);
+    }
+}
+
 TEST_F(OpctoolSignatures, failuresPrintOneLineAndLeaveTheFileAsItWas) {
     write("key.txt", "no key");
     folder.run("openssl pkcs8 -topk8 -nocrypt -in k.key -outform DER -out damaged.key");
@@ -314,6 +354,8 @@ TEST_F(OpctoolSignatures, failuresPrintOneLineAndLeaveTheFileAsItWas) {
          "CouldNotGenerateSignature: No part found with the name:/none.xml"},
         {"sign p.docx --key k.key --relationship /:none",
          "CouldNotGenerateSignature: Relationship ID does not exist"},
+        {"sign p.docx --key k.key --relationship-type /:urn:none --relationship /:rId1",
+         "CouldNotGenerateSignature: No relationship of / has the type urn:none."},
         {"sign p.docx --key k.key --relationship-type /none.xml:http://t",
          "Exception: No part of the package is the source in /none.xml:http://t"},
         {"countersign p.docx --key k.key",
