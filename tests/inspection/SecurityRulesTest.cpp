@@ -1,0 +1,233 @@
+#include "RulesOf.hpp"
+
+#include <gtest/gtest.h>
+
+namespace opc::inspection {
+namespace {
+
+using test::itemsWithParts;
+using test::RawItem;
+using test::stored;
+using test::XmlPart;
+
+const std::string OFFICE_TYPES = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+const std::string WORD = "xmlns:w='http://schemas.openxmlformats.org/wordprocessingml/2006/main'";
+const std::string SHEET = "xmlns='http://schemas.openxmlformats.org/spreadsheetml/2006/main'";
+const std::string DRAWING = "xmlns:a='http://purl.oclc.org/ooxml/drawingml/main' "
+                            "xmlns:r='http://purl.oclc.org/ooxml/officeDocument/relationships'";
+
+std::string told(const std::vector<RawItem>& items, const std::string& fileName = {}) {
+    return test::toldBy(securityRules(), items, fileName);
+}
+
+std::string relationship(const std::string& type, const std::string& target, bool isExternal) {
+    return "<Relationship Id='rId1' Type='" +
+           (type.find(':') == std::string::npos ? OFFICE_TYPES + type : type) + "' Target='" + target +
+           (isExternal ? "' TargetMode='External'/>" : "'/>");
+}
+
+TEST(SecurityRules, externalTargets) {
+    const struct {
+        std::string type, target, expected;
+    } cases[] = {
+        {"attachedTemplate", "https://host/a.dotm", "error SEC-01"},
+        {"attachedTemplate", "\\\\host\\a.dotm", "error SEC-01"},
+        {"attachedTemplate", "Normal.dotm", "warning SEC-01"},
+        {"http://purl.oclc.org/ooxml/officeDocument/relationships/attachedTemplate", "http://h/",
+         "error SEC-01"},
+        {"urn:x/attachedTemplate", "http://host/a.dotm", "warning SEC-01"},
+        {"oleObject", "mhtml:http://host/a!x-usc:http://host/a", "error SEC-02"},
+        {"frame", "http://host/", "error SEC-03"},
+        {"subDocument", "http://host/", "error SEC-04"},
+        {"subDocument", "chapter.docx", "warning SEC-04"},
+        {"externalLinkPath", "book.xlsx", "warning SEC-05"},
+        {"http://schemas.microsoft.com/office/2006/relationships/xlExternalLinkPath/xlPathMissing", "b.xlsx",
+         "warning SEC-05"},
+        {"image", "http://host/a.png", "warning SEC-06"},
+        {"image", "file://host/a.png", "error SEC-10"},
+        {"video", "https://host/v", "warning SEC-07"},
+        {"aFChunk", "http://host/a.html", "warning SEC-11"},
+        {"slideUpdateUrl", "http://host/", "warning SEC-12"},
+        {"package", "http://host/a.xlsx", "error SEC-13"},
+        {"mailMergeSource", "list.mdb", "warning SEC-14"},
+        {"urn:own-type", "http://host/", "warning SEC-16"},
+        {"urn:own-type", "sub/a", "warning SEC-16"},
+        {"urn:own-type", "file:///etc/passwd", "warning SEC-10, info SEC-67"},
+        {"hyperlink", "https://host/", "info SEC-09"},
+        {"hyperlink", "mailto:a@host", "info SEC-09"},
+        {"hyperlink", "javascript:x()", "error SEC-09"},
+        {"hyperlink", "search-ms:query=a", "error SEC-09"},
+        {"hyperlink", "tools\\run.EXE", "error SEC-09"},
+        {"hyperlink", "https://host/run.exe", "info SEC-09"},
+        {"hyperlink", "\\\\host\\a.docx", "warning SEC-09"},
+        {"hyperlink", "https://user:password@host/", "warning SEC-18, info SEC-09"},
+        {"hyperlink", "https://host/?to=a@b", "info SEC-09"},
+        {"hyperlink", "file:///C:\\Users\\Jo\\a.docx", "info SEC-67, info SEC-09"},
+    };
+    for (const auto& [type, target, expected] : cases)
+        EXPECT_EQ(told(itemsWithParts({}, relationship(type, target, true))), expected)
+            << type << ' ' << target;
+    EXPECT_EQ(told(itemsWithParts({}, relationship("attachedTemplate", "https://host/a.dotm", false))), "");
+}
+
+TEST(SecurityRules, kindsOfParts) {
+    const struct {
+        std::string relationship, name, type, expected;
+    } cases[] = {
+        {"", "word/vbaProject.bin.txt", "a/b", ""},
+        {"", "xl/macrosheets/sheet1.xml", "application/vnd.ms-excel.macrosheet+xml", "error SEC-21"},
+        {"", "xl/sheet1.xml", "application/vnd.ms-excel.sheet+xml", ""},
+        {"control", "word/activeX1.xml", "application/vnd.ms-office.activeX+xml", "warning SEC-24"},
+        {"", "word/webextension1.xml", "application/vnd.ms-office.webextension+xml", "warning SEC-27"},
+        {"", "word/customizations.xml", "application/vnd.ms-word.keyMapCustomizations+xml", "warning SEC-28"},
+        {"aFChunk", "word/a.html", "text/html", "warning SEC-11"},
+        {"oleObject", "word/o.bin", "a/b", "warning SEC-30"},
+        {"package", "word/book.xlsx", "a/b", "info SEC-30"},
+        {"image", "word/o.bin", "a/b", ""},
+        {"comments", "word/comments.xml", "a/b", "info SEC-64"},
+        {"printerSettings", "word/p.bin", "a/b", "info SEC-66"},
+        {"externalLink", "xl/externalLink1.xml", "a/b", "info SEC-68"},
+        {"", "word/font1.odttf", "application/vnd.openxmlformats-officedocument.obfuscatedFont",
+         "info SEC-44"},
+        {"", "word/image.emf", "image/x-emf", "info SEC-43"},
+    };
+    for (const auto& [type, name, contentType, expected] : cases)
+        EXPECT_EQ(told(itemsWithParts({{name, contentType, "content"}},
+                                      type.empty() ? "" : relationship(type, "/" + name, false))),
+                  expected)
+            << type << ' ' << name << ' ' << contentType;
+}
+
+TEST(SecurityRules, markup) {
+    const std::string document = "<w:document " + WORD + "><w:p>", end = "</w:p></w:document>";
+    const std::string workbook = "<workbook " + SHEET + "><sheets>";
+    const auto sheet = [](const std::string& formula) {
+        return "<worksheet " + SHEET + "><c><f>" + formula + "</f></c></worksheet>";
+    };
+    const std::string code =
+        "<w:r><w:fldChar w:fldCharType='begin'/></w:r><w:r><w:instrText> INCLUDE</w:instrText></w:r>"
+        "<w:r><w:instrText>PICTURE http://host/</w:instrText></w:r>";
+    const struct {
+        std::string xml, expected;
+    } cases[] = {
+        {document + code + "<w:r><w:fldChar w:fldCharType='end'/></w:r>" + end, "warning SEC-15"},
+        {document + code + end, "warning SEC-15"},
+        {document + "<w:r><w:instrText>PAGE INCLUDEPICTURE</w:instrText></w:r>" + end, ""},
+        {document + "<w:fldSimple w:instr=' link Excel.Sheet.12 x'/>" + end, "warning SEC-15"},
+        {document + "<w:fldSimple w:instr=' DDEAUTO c:\\\\cmd'/>" + end, "error SEC-25"},
+        {document + "<w:fldSimple w:instr=' DATE '/>" + end, ""},
+        {document + "<w:ins w:id='1'/>" + end, "info SEC-65"},
+        {document + "<w:r><w:rPr><w:vanish/></w:rPr></w:r>" + end, "info SEC-65"},
+        {document + "<w:r><w:rPr><w:vanish w:val='0'/></w:rPr></w:r>" + end, ""},
+        {"<w:settings " + WORD + "><w:rsids><w:rsid w:val='1'/></w:rsids></w:settings>", "info SEC-63"},
+        {"<externalLink " + SHEET + "><ddeLink ddeService='cmd' ddeTopic='/c x'/></externalLink>",
+         "error SEC-25"},
+        {sheet("SUM(A1)"), ""},
+        {sheet("_xlfn.WEBSERVICE (\"http://host/\")"), "warning SEC-29"},
+        {sheet("&#119;ebservice(A1)"), "warning SEC-29"},
+        {sheet("W<!-- -->EBSERVICE(A1)"), "warning SEC-29"},
+        {sheet("<![CDATA[CALL]]>(A1)"), "warning SEC-29"},
+        {sheet("LEN(\"CALL(\")"), ""},
+        {sheet("MYCALL(A1)"), ""},
+        {sheet("HYPERLINK(A1)"), "info SEC-29"},
+        {workbook + "</sheets><definedNames><definedName "
+                    "name='_xlnm.Auto_Open'>A1</definedName></definedNames></workbook>",
+         "warning SEC-29"},
+        {workbook + "<sheet name='a' state='veryHidden'/></sheets></workbook>", "warning SEC-65"},
+        {workbook + "<sheet name='a' state='hidden'/></sheets></workbook>", "info SEC-65"},
+        {workbook + "<sheet name='a' state='visible'/></sheets></workbook>", ""},
+        {"<x:absPath xmlns:x='http://schemas.microsoft.com/office/spreadsheetml/2010/11/ac' "
+         "url='C:\\Users\\Jo\\'/>",
+         "info SEC-67"},
+        {"<connections " + SHEET +
+             "><connection name='a'><webPr url='http://host/'/></connection></connections>",
+         "warning SEC-14"},
+        {"<connections " + SHEET +
+             "><connection name='a'><dbPr connection='Server=h;PWD=x'/></connection></connections>",
+         "warning SEC-14, warning SEC-18"},
+        {"<connections " + SHEET +
+             "><connection name='a'><dbPr connection='Data Model Connection'/></connection></connections>",
+         ""},
+        {"<p:sld xmlns:p='http://purl.oclc.org/ooxml/presentationml/main' show='0'/>", "info SEC-65"},
+        {"<p:sld xmlns:p='http://purl.oclc.org/ooxml/presentationml/main' show='1'/>", ""},
+        {"<x " + DRAWING + "><a:hlinkClick r:id='' action='ppaction://program?file=a.exe'/></x>",
+         "error SEC-26"},
+        {"<x " + DRAWING + "><a:hlinkHover r:id='rId1'/></x>", "warning SEC-26"},
+        {"<x " + DRAWING + "><a:hlinkClick r:id='' action='ppaction://hlinkshowjump?jump=nextslide'/></x>",
+         ""},
+        {"<customUI xmlns='http://schemas.microsoft.com/office/2009/07/customui' onLoad='m'/>",
+         "warning SEC-23"},
+        {"<customUI xmlns='http://schemas.microsoft.com/office/2006/01/customui'/>", "info SEC-23"},
+        {"<Properties xmlns='http://schemas.openxmlformats.org/officeDocument/2006/extended-properties'>"
+         "<HyperlinkBase>http://host/</HyperlinkBase></Properties>",
+         "warning SEC-08"},
+        {"<Properties xmlns='http://schemas.openxmlformats.org/officeDocument/2006/extended-properties'>"
+         "<HyperlinkBase> </HyperlinkBase></Properties>",
+         ""},
+        {"<svg xmlns='http://www.w3.org/2000/svg'><script/></svg>", "info SEC-43"},
+    };
+    for (const auto& [xml, expected] : cases)
+        EXPECT_EQ(told(itemsWithParts({{"part.xml", "application/xml", xml}})), expected) << xml;
+}
+
+TEST(SecurityRules, encodingsHideNoMarkup) {
+    const std::string ascii = "<w:p " + WORD + "><w:fldSimple w:instr='DDE a'/></w:p>";
+    std::string utf16 = "\xFF\xFE";
+    for (const char c : ascii)
+        utf16 += {c, '\0'};
+    const std::string far =
+        "<w:p " + WORD + ">" + std::string(65536 - WORD.size() - 9, ' ') + ascii + "</w:p>";
+    for (const std::string& xml : {ascii, utf16, "<?xml version='1.0' encoding='utf-16'?>" + ascii, far})
+        EXPECT_EQ(told(itemsWithParts({{"part.bin", "a/b", xml}})), "error SEC-25") << xml.substr(0, 60);
+}
+
+TEST(SecurityRules, content) {
+    const std::string png = "\x89PNG\r\n\x1A\n", jpeg = "\xFF\xD8\xFF\xE0",
+                      ole = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
+    const std::string program = "MZ" + std::string(58, 'x') + std::string("\x40\0\0\0PE\0\0", 8);
+    const auto object = [&](const std::string& name) {
+        return ole + std::string(512, '\0') + std::string("\2\0", 2) + name + '\0' + "C:\\" + name +
+               std::string("\0\0\0\3\0\4\0\0\0", 9) + "content";
+    };
+    const struct {
+        std::string type, content, expected;
+    } cases[] = {
+        {"image/png", png, ""},
+        {"image/png", jpeg, "info SEC-41"},
+        {"image/png", "<html><script>", "warning SEC-41"},
+        {"image/png", ole, "error SEC-41"},
+        {"image/png", "unknown", ""},
+        {"image/png", program, "error SEC-41"},
+        {"a/b", "MZ" + std::string(100, 'x'), ""},
+        {"application/xml",
+         "\x7F"
+         "ELF",
+         "error SEC-41"},
+        {"application/xml", "PK\3\4", "warning SEC-41"},
+        {"image/jpeg",
+         jpeg + std::string("\0\x10"
+                            "Exif\0\0",
+                            8),
+         "info SEC-68"},
+        {"a/b", object("invoice.txt"), "warning SEC-30"},
+        {"a/b", object("invoice.pdf.exe"), "error SEC-30"},
+        {"a/b", ole + "\2 invoice.exe", ""},
+        {"application/xml", "<!DOCTYPE a [<!ENTITY b SYSTEM 'file:///etc/passwd'>]><a/>", "error SEC-22"},
+        {"application/xml", "<?a <!DOCTYPE?><!-- <!DOCTYPE a> -->\n<a><![CDATA[<!DOCTYPE a>]]></a>", ""},
+        {"application/xml", "<!--" + std::string(70000, '-') + "--><!DOCTYPE a><a/>", "error SEC-22"},
+        {"image/svg+xml", "<!DOCTYPE svg PUBLIC '-//W3C//DTD SVG 1.1//EN' ''><svg/>", "info SEC-22"},
+        {"image/svg+xml", "<!DOCTYPE svg [<!ENTITY a 'b'>]><svg/>", "error SEC-22"},
+        {"text/html", "\xEF\xBB\xBF<!DOCTYPE html><html/>", ""},
+    };
+    for (const auto& [type, content, expected] : cases)
+        EXPECT_EQ(told(itemsWithParts({{"part", type, content}})), expected)
+            << type << ' ' << content.substr(0, 60);
+}
+
+TEST(SecurityRules, itemsAndNames) {
+    EXPECT_EQ(told({stored("__MACOSX/._a", "x")}), "warning SEC-31");
+    EXPECT_EQ(told({stored("[trash]/0000.dat", "x")}), "");
+}
+
+} // namespace
+} // namespace opc::inspection
