@@ -26,6 +26,13 @@ std::string relationship(const std::string& type, const std::string& target, boo
            (isExternal ? "' TargetMode='External'/>" : "'/>");
 }
 
+std::string repeated(const std::string& text, std::size_t times) {
+    std::string all;
+    while (times-- > 0)
+        all += text;
+    return all;
+}
+
 TEST(SecurityRules, externalTargets) {
     const struct {
         std::string type, target, expected;
@@ -62,6 +69,11 @@ TEST(SecurityRules, externalTargets) {
         {"hyperlink", "tools\\run.EXE", "error SEC-09"},
         {"hyperlink", "https://host/run.exe", "info SEC-09"},
         {"hyperlink", "\\\\host\\a.docx", "warning SEC-09"},
+        {"hyperlink", "\\\\host\\a.exe", "error SEC-09"},
+        {"hyperlink", "file://host/a.exe ", "error SEC-09"},
+        {"hyperlink", " javascript:x()", "error SEC-09"},
+        {"hyperlink", "java&#9;script:x()", "error SEC-09"},
+        {"hyperlink", " https://user:password@host/", "warning SEC-18, info SEC-09"},
         {"hyperlink", "https://user:password@host/", "warning SEC-18, info SEC-09"},
         {"hyperlink", "https://host/?to=a@b", "info SEC-09"},
         {"hyperlink", "file:///C:\\Users\\Jo\\a.docx", "info SEC-67, info SEC-09"},
@@ -84,7 +96,15 @@ TEST(SecurityRules, kindsOfParts) {
         {"", "word/vbaProject.bin.txt", "a/b", ""},
         {"", "xl/macrosheets/sheet1.xml", "application/vnd.ms-excel.macrosheet+xml", "error SEC-21"},
         {"", "xl/sheet1.xml", "application/vnd.ms-excel.sheet+xml", ""},
-        {"control", "word/activeX1.xml", "application/vnd.ms-office.activeX+xml", "warning SEC-24"},
+        {"control", "word/activeX1.xml", "application/vnd.ms-office.activeX+xml", "error SEC-24"},
+        {"activeXControlBinary", "word/activeX1.bin", "a/b", "error SEC-24"},
+        {"webextensiontaskpanes", "word/panes.xml", "a/b", "warning SEC-27"},
+        {"", "xl/MacroSheets/sheet1.xml", "a/b", "error SEC-21"},
+        {"queryTable", "xl/queryTable1.xml", "a/b", "warning SEC-14"},
+        {"wordVbaData", "word/v.xml", "a/b", "error SEC-20"},
+        {"urn:x/", "word/x.xml", "a/b", ""},
+        {OFFICE_TYPES + "comments ", "word/comments.xml", "a/b", "info SEC-64"},
+        {"package", "word/invoice.lnk", "a/b", "error SEC-30"},
         {"", "word/webextension1.xml", "application/vnd.ms-office.webextension+xml", "warning SEC-27"},
         {"", "word/customizations.xml", "application/vnd.ms-word.keyMapCustomizations+xml", "warning SEC-28"},
         {"aFChunk", "word/a.html", "text/html", "warning SEC-11"},
@@ -123,6 +143,14 @@ TEST(SecurityRules, markup) {
         {document + "<w:fldSimple w:instr=' link Excel.Sheet.12 x'/>" + end, "warning SEC-15"},
         {document + "<w:fldSimple w:instr=' DDEAUTO c:\\\\cmd'/>" + end, "error SEC-25"},
         {document + "<w:fldSimple w:instr=' DATE '/>" + end, ""},
+        {document + "<w:fldSimple w:instr='DATABASE x'/>" + end, "warning SEC-15"},
+        {document + "<w:r><w:instrText>" + std::string(5000, ' ') + "DDE a</w:instrText></w:r>" + end,
+         "error SEC-25"},
+        {document + repeated("<w:r><w:fldChar w:fldCharType='begin'/></w:r>", 300) +
+             "<w:r><w:instrText>DDE a</w:instrText></w:r>" +
+             repeated("<w:r><w:fldChar w:fldCharType='end'/></w:r>", 20) +
+             "<w:r><w:instrText>LINK a</w:instrText></w:r>" + end,
+         "error SEC-25, warning SEC-15"},
         {document + "<w:ins w:id='1'/>" + end, "info SEC-65"},
         {document + "<w:r><w:rPr><w:vanish/></w:rPr></w:r>" + end, "info SEC-65"},
         {document + "<w:r><w:rPr><w:vanish w:val='0'/></w:rPr></w:r>" + end, ""},
@@ -136,6 +164,10 @@ TEST(SecurityRules, markup) {
         {sheet("<![CDATA[CALL]]>(A1)"), "warning SEC-29"},
         {sheet("LEN(\"CALL(\")"), ""},
         {sheet("MYCALL(A1)"), ""},
+        {"<worksheet " + SHEET + "><cfRule><formula>CALL(A1)</formula></cfRule></worksheet>",
+         "warning SEC-29"},
+        {"<x:f xmlns:x='http://schemas.microsoft.com/office/excel/2006/main'>RTD(A1)</x:f>",
+         "warning SEC-29"},
         {sheet("HYPERLINK(A1)"), "info SEC-29"},
         {workbook + "</sheets><definedNames><definedName "
                     "name='_xlnm.Auto_Open'>A1</definedName></definedNames></workbook>",
@@ -252,6 +284,21 @@ TEST(SecurityRules, content) {
     for (const auto& [type, content, expected] : cases)
         EXPECT_EQ(told(itemsWithParts({{"part", type, content}})), expected)
             << type << ' ' << content.substr(0, 60);
+}
+
+TEST(SecurityRules, embeddedProgramsAreToldOnce) {
+    InspectionOptions options;
+    options.only = {"SEC-30", "SEC-41"};
+    const std::string program = "MZ" + std::string(58, 'x') + std::string("\x40\0\0\0PE\0\0", 8);
+    for (const std::string& content :
+         {program, std::string("L\0\0\0\1\x14\2\0", 8), std::string("#!/bin/sh")})
+        for (const char* const type : {"package", "oleObject"}) {
+            const auto items =
+                itemsWithParts({{"word/o.bin", "a/b", content}}, relationship(type, "/word/o.bin", false));
+            const std::vector<std::string> found = test::findingsOf(test::packageWith(items), options);
+            ASSERT_EQ(found.size(), 1U) << type << ' ' << content;
+            EXPECT_EQ(found[0].find("error SEC-30"), 0U) << found[0];
+        }
 }
 
 TEST(SecurityRules, itemsAndNames) {
