@@ -1,3 +1,4 @@
+#include "RulePairs.hpp"
 #include "RulesOf.hpp"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,7 @@ namespace opc::inspection {
 namespace {
 
 using test::itemsWithParts;
+using test::noted;
 using test::RawItem;
 using test::stored;
 using test::XmlPart;
@@ -50,7 +52,7 @@ TEST(SecurityRules, externalTargets) {
         {"externalLinkPath", "book.xlsx", "warning SEC-05"},
         {"http://schemas.microsoft.com/office/2006/relationships/xlExternalLinkPath/xlPathMissing", "b.xlsx",
          "warning SEC-05"},
-        {"image", "http://host/a.png", "warning SEC-06"},
+        {"image", "http://host/a.png", "warning SEC-06; no SEC-10"},
         {"image", "file://host/a.png", "error SEC-10"},
         {"video", "https://host/v", "warning SEC-07"},
         {"aFChunk", "http://host/a.html", "warning SEC-11"},
@@ -58,7 +60,7 @@ TEST(SecurityRules, externalTargets) {
         {"package", "http://host/a.xlsx", "error SEC-13"},
         {"mailMergeSource", "list.mdb", "warning SEC-14"},
         {"urn:own-type", "http://host/", "warning SEC-16"},
-        {"urn:own-type", "sub/a", "warning SEC-16"},
+        {"urn:own-type", "sub/a", "warning SEC-16; no SEC-67"},
         {"urn:own-type", "file:///etc/passwd", "warning SEC-10, info SEC-67"},
         {"hyperlink", "https://host/", "info SEC-09"},
         {"hyperlink", "mailto:a@host", "info SEC-09"},
@@ -75,13 +77,16 @@ TEST(SecurityRules, externalTargets) {
         {"hyperlink", "java&#9;script:x()", "error SEC-09"},
         {"hyperlink", " https://user:password@host/", "warning SEC-18, info SEC-09"},
         {"hyperlink", "https://user:password@host/", "warning SEC-18, info SEC-09"},
-        {"hyperlink", "https://host/?to=a@b", "info SEC-09"},
+        {"hyperlink", "https://host/?to=a@b", "info SEC-09; no SEC-18"},
         {"hyperlink", "file:///C:\\Users\\Jo\\a.docx", "info SEC-67, info SEC-09"},
     };
     for (const auto& [type, target, expected] : cases)
-        EXPECT_EQ(told(itemsWithParts({}, relationship(type, target, true))), expected)
+        EXPECT_EQ(told(itemsWithParts({}, relationship(type, target, true))), noted(expected))
             << type << ' ' << target;
-    EXPECT_EQ(told(itemsWithParts({}, relationship("attachedTemplate", "https://host/a.dotm", false))), "");
+    for (const auto& [type, target, expected] : cases) {
+        EXPECT_EQ(told(itemsWithParts({}, relationship(type, target, false))), "") << type << ' ' << target;
+        test::noteClose(expected.substr(0, expected.find_first_of(",;")));
+    }
 }
 
 TEST(SecurityRules, kindsOfParts) {
@@ -93,16 +98,16 @@ TEST(SecurityRules, kindsOfParts) {
         {"", "word/x.bin", macros, "error SEC-20"},
         {"http://schemas.microsoft.com/office/2006/relationships/vbaProject", "word/x.bin", "a/b",
          "error SEC-20"},
-        {"", "word/vbaProject.bin.txt", "a/b", ""},
+        {"", "word/vbaProject.bin.txt", "a/b", "no SEC-20"},
         {"", "xl/macrosheets/sheet1.xml", "application/vnd.ms-excel.macrosheet+xml", "error SEC-21"},
-        {"", "xl/sheet1.xml", "application/vnd.ms-excel.sheet+xml", ""},
+        {"", "xl/sheet1.xml", "application/vnd.ms-excel.sheet+xml", "no SEC-21"},
         {"control", "word/activeX1.xml", "application/vnd.ms-office.activeX+xml", "error SEC-24"},
         {"activeXControlBinary", "word/activeX1.bin", "a/b", "error SEC-24"},
         {"webextensiontaskpanes", "word/panes.xml", "a/b", "warning SEC-27"},
         {"", "xl/MacroSheets/sheet1.xml", "a/b", "error SEC-21"},
         {"queryTable", "xl/queryTable1.xml", "a/b", "warning SEC-14"},
         {"wordVbaData", "word/v.xml", "a/b", "error SEC-20"},
-        {"urn:x/", "word/x.xml", "a/b", ""},
+        {"urn:x/", "word/x.xml", "a/b", "no SEC-24, SEC-27, SEC-64"},
         {OFFICE_TYPES + "comments ", "word/comments.xml", "a/b", "info SEC-64"},
         {"package", "word/invoice.lnk", "a/b", "error SEC-30"},
         {"", "word/webextension1.xml", "application/vnd.ms-office.webextension+xml", "warning SEC-27"},
@@ -110,8 +115,9 @@ TEST(SecurityRules, kindsOfParts) {
         {"aFChunk", "word/a.html", "text/html", "warning SEC-11"},
         {"oleObject", "word/o.bin", "a/b", "warning SEC-30"},
         {"package", "word/book.xlsx", "a/b", "info SEC-30"},
-        {"image", "word/o.bin", "a/b", ""},
-        {"comments", "word/comments.xml", "a/b", "info SEC-64"},
+        {"image", "word/o.bin", "a/b", "no SEC-30, SEC-66"},
+        {"", "word/customizations.xml", "a/b", "no SEC-28"},
+        {"", "word/font1.odttf", "a/b", "no SEC-44"},
         {"printerSettings", "word/p.bin", "a/b", "info SEC-66"},
         {"externalLink", "xl/externalLink1.xml", "a/b", "info SEC-68"},
         {"", "word/font1.odttf", "application/vnd.openxmlformats-officedocument.obfuscatedFont",
@@ -121,7 +127,7 @@ TEST(SecurityRules, kindsOfParts) {
     for (const auto& [type, name, contentType, expected] : cases)
         EXPECT_EQ(told(itemsWithParts({{name, contentType, "content"}},
                                       type.empty() ? "" : relationship(type, "/" + name, false))),
-                  expected)
+                  noted(expected))
             << type << ' ' << name << ' ' << contentType;
 }
 
@@ -139,10 +145,10 @@ TEST(SecurityRules, markup) {
     } cases[] = {
         {document + code + "<w:r><w:fldChar w:fldCharType='end'/></w:r>" + end, "warning SEC-15"},
         {document + code + end, "warning SEC-15"},
-        {document + "<w:r><w:instrText>PAGE INCLUDEPICTURE</w:instrText></w:r>" + end, ""},
+        {document + "<w:r><w:instrText>PAGE INCLUDEPICTURE</w:instrText></w:r>" + end, "no SEC-15"},
         {document + "<w:fldSimple w:instr=' link Excel.Sheet.12 x'/>" + end, "warning SEC-15"},
         {document + "<w:fldSimple w:instr=' DDEAUTO c:\\\\cmd'/>" + end, "error SEC-25"},
-        {document + "<w:fldSimple w:instr=' DATE '/>" + end, ""},
+        {document + "<w:fldSimple w:instr=' DATE '/>" + end, "no SEC-15, SEC-25"},
         {document + "<w:fldSimple w:instr='DATABASE x'/>" + end, "warning SEC-15"},
         {document + "<w:r><w:instrText>" + std::string(5000, ' ') + "DDE a</w:instrText></w:r>" + end,
          "error SEC-25"},
@@ -153,17 +159,18 @@ TEST(SecurityRules, markup) {
          "error SEC-25, warning SEC-15"},
         {document + "<w:ins w:id='1'/>" + end, "info SEC-65"},
         {document + "<w:r><w:rPr><w:vanish/></w:rPr></w:r>" + end, "info SEC-65"},
-        {document + "<w:r><w:rPr><w:vanish w:val='0'/></w:rPr></w:r>" + end, ""},
+        {document + "<w:r><w:rPr><w:vanish w:val='0'/></w:rPr></w:r>" + end, "no SEC-65"},
+        {"<w:settings " + WORD + "><w:zoom w:percent='100'/></w:settings>", "no SEC-63"},
         {"<w:settings " + WORD + "><w:rsids><w:rsid w:val='1'/></w:rsids></w:settings>", "info SEC-63"},
         {"<externalLink " + SHEET + "><ddeLink ddeService='cmd' ddeTopic='/c x'/></externalLink>",
          "error SEC-25"},
-        {sheet("SUM(A1)"), ""},
+        {sheet("SUM(A1)"), "no SEC-29"},
         {sheet("_xlfn.WEBSERVICE (\"http://host/\")"), "warning SEC-29"},
         {sheet("&#119;ebservice(A1)"), "warning SEC-29"},
         {sheet("W<!-- -->EBSERVICE(A1)"), "warning SEC-29"},
         {sheet("<![CDATA[CALL]]>(A1)"), "warning SEC-29"},
-        {sheet("LEN(\"CALL(\")"), ""},
-        {sheet("MYCALL(A1)"), ""},
+        {sheet("LEN(\"CALL(\")"), "no SEC-29"},
+        {sheet("MYCALL(A1)"), "no SEC-29"},
         {"<worksheet " + SHEET + "><cfRule><formula>CALL(A1)</formula></cfRule></worksheet>",
          "warning SEC-29"},
         {"<x:f xmlns:x='http://schemas.microsoft.com/office/excel/2006/main'>RTD(A1)</x:f>",
@@ -174,7 +181,7 @@ TEST(SecurityRules, markup) {
          "warning SEC-29"},
         {workbook + "<sheet name='a' state='veryHidden'/></sheets></workbook>", "warning SEC-65"},
         {workbook + "<sheet name='a' state='hidden'/></sheets></workbook>", "info SEC-65"},
-        {workbook + "<sheet name='a' state='visible'/></sheets></workbook>", ""},
+        {workbook + "<sheet name='a' state='visible'/></sheets></workbook>", "no SEC-65"},
         {"<x:absPath xmlns:x='http://schemas.microsoft.com/office/spreadsheetml/2010/11/ac' "
          "url='C:\\Users\\Jo\\'/>",
          "info SEC-67"},
@@ -186,33 +193,34 @@ TEST(SecurityRules, markup) {
          "warning SEC-14, warning SEC-18"},
         {"<connections " + SHEET +
              "><connection name='a'><dbPr connection='Data Model Connection'/></connection></connections>",
-         ""},
+         "no SEC-14, SEC-18"},
         {"<p:sld xmlns:p='http://purl.oclc.org/ooxml/presentationml/main' show='0'/>", "info SEC-65"},
-        {"<p:sld xmlns:p='http://purl.oclc.org/ooxml/presentationml/main' show='1'/>", ""},
+        {"<p:sld xmlns:p='http://purl.oclc.org/ooxml/presentationml/main' show='1'/>", "no SEC-65"},
         {"<x " + DRAWING + "><a:hlinkClick r:id='' action='ppaction://program?file=a.exe'/></x>",
          "error SEC-26"},
         {"<x " + DRAWING + "><a:hlinkHover r:id='rId1'/></x>", "warning SEC-26"},
         {"<x " + DRAWING + "><a:hlinkClick r:id='' action='ppaction://hlinkshowjump?jump=nextslide'/></x>",
-         ""},
+         "no SEC-26"},
         {"<customUI xmlns='http://schemas.microsoft.com/office/2009/07/customui' onLoad='m'/>",
          "warning SEC-23"},
+        {"<customUI xmlns='urn:own' onLoad='m'/>", "no SEC-23"},
         {"<customUI xmlns='http://schemas.microsoft.com/office/2006/01/customui'/>", "info SEC-23"},
         {"<Properties xmlns='http://schemas.openxmlformats.org/officeDocument/2006/extended-properties'>"
          "<HyperlinkBase>http://host/</HyperlinkBase></Properties>",
          "warning SEC-08"},
         {"<Properties xmlns='http://schemas.openxmlformats.org/officeDocument/2006/extended-properties'>"
          "<HyperlinkBase> </HyperlinkBase></Properties>",
-         ""},
+         "no SEC-08"},
         {"<svg xmlns='http://www.w3.org/2000/svg'><script/></svg>", "info SEC-43"},
         {"<svg xmlns='http://www.w3.org/2000/svg'><use x:href='//host/a' "
          "xmlns:x='http://www.w3.org/1999/xlink'/></svg>",
          "info SEC-43"},
         {"<svg xmlns='http://www.w3.org/2000/svg'><use href='#a'/><image "
          "href='data:image/png;base64,'/></svg>",
-         ""},
+         "no SEC-43"},
     };
     for (const auto& [xml, expected] : cases)
-        EXPECT_EQ(told(itemsWithParts({{"part.xml", "application/xml", xml}})), expected) << xml;
+        EXPECT_EQ(told(itemsWithParts({{"part.xml", "application/xml", xml}})), noted(expected)) << xml;
 }
 
 TEST(SecurityRules, hiddenLinesOfSheets) {
@@ -225,8 +233,90 @@ TEST(SecurityRules, hiddenLinesOfSheets) {
             told(itemsWithParts(
                 {{"sheet.xml", "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml",
                   "<worksheet " + SHEET + ">" + xml + "</worksheet>"}})),
-            expected)
+            noted(expected))
             << xml;
+}
+
+std::string number(std::uint32_t value, int bytes) {
+    std::string text;
+    for (int i = 0; i < bytes; ++i)
+        text += static_cast<char>(value >> (8 * i));
+    return text;
+}
+
+/// A text or a formula, with its size in front.
+std::string wide(const std::string& ascii) {
+    std::string text = number(static_cast<std::uint32_t>(ascii.size()), 4);
+    for (const char c : ascii)
+        text += {c, '\0'};
+    return text;
+}
+std::string formula(const std::string& tokens) {
+    return number(static_cast<std::uint32_t>(tokens.size()), 4) + tokens;
+}
+
+std::string record(unsigned kind, const std::string& content) {
+    const auto group = [](std::size_t bits, bool isLast) {
+        return static_cast<char>((bits & 0x7FU) | (isLast ? 0 : 0x80U));
+    };
+    std::string text{group(kind, kind < 128)};
+    if (kind >= 128)
+        text += group(kind >> 7U, true);
+    std::size_t size = content.size();
+    for (; size >= 128; size >>= 7U)
+        text += group(size, false);
+    return text + group(size, true) + content;
+}
+
+TEST(SecurityRules, binaryWorkbooks) {
+    const std::string call("\x42\1\x96\0", 4), hyperlink("\x22\2\x67\1", 4), exec("\x21\x6E\0", 3);
+    const auto cell = [](const std::string& tokens) {
+        return record(9, std::string(18, '\0') + formula(tokens));
+    };
+    const auto name = [](const std::string& text, const std::string& tokens) {
+        return record(39, std::string(9, '\0') + wide(text) + formula(tokens));
+    };
+    const auto sheet = [](std::uint32_t state) {
+        return record(156, number(state, 4) + number(1, 4) + wide("rId1") + wide("a"));
+    };
+    const struct {
+        std::string records, expected;
+    } cases[] = {
+        {cell(call), "warning SEC-29"},
+        {cell(hyperlink), "info SEC-29"},
+        {cell(exec), "warning SEC-29"},
+        {cell(number(0x7E22, 2) + number(1, 2)), ""}, // another function
+        {cell(number(0x1E, 1) + number(1, 2) + number(0x19, 1) + number(0x10, 3) + call), "warning SEC-29"},
+        {cell(number(0x19, 1) + number(4, 1) + number(1, 2) + number(0, 4) + call), "warning SEC-29"},
+        {cell(number(0x17, 1) + number(2, 2) + call), ""}, // within a text
+        {cell(number(0x30, 1) + call), ""},                // behind what isn't known
+        {cell(call.substr(0, 3)), ""},
+        {cell(number(0x17, 1) + number(0xFFFF, 2)), ""},
+        {record(8, std::string(8, '\0') + wide("abc") + number(0, 2) + formula(call)), "warning SEC-29"},
+        {record(11, std::string(11, '\0') + formula(call)), "warning SEC-29"},
+        {record(426, std::string(17, '\0') + formula(call)), "warning SEC-29"},
+        {record(427, std::string(16, '\0') + formula(call)), "warning SEC-29"},
+        {record(7, std::string(18, '\0') + formula(call)), ""}, // no formula
+        {record(9, ""), ""},
+        {record(39, std::string(9, '\0') + number(0xFFFFFFF0, 4)), ""},
+        {name("_xlnm.Auto_Open", ""), "warning SEC-29"},
+        {name("_xlfn.WEBSERVICE", ""), "warning SEC-29"},
+        {name("Image", ""), ""},
+        {name("a", call), "warning SEC-29"},
+        {sheet(0), ""},
+        {sheet(1), "info SEC-65"},
+        {sheet(2), "warning SEC-65"},
+        {record(360, number(1, 2) + wide("cmd") + wide("/c x")), "error SEC-25"},
+        {record(360, number(0, 2) + wide("rId1") + wide("")), ""},
+        {record(7, std::string((1U << 20U) - 20, 'x')) + cell(call), "warning SEC-29"}, // cut by the pieces
+        {cell(call).substr(0, 10), ""},
+    };
+    for (const auto& [records, expected] : cases)
+        EXPECT_EQ(told(itemsWithParts({{"xl/a.bin", "a/b", record(131, "") + records}})), noted(expected))
+            << (&records - &cases[0].records) << ' ' << expected;
+    for (const auto& [type, expected] :
+         {std::pair("application/vnd.ms-excel.worksheet", "warning SEC-29"), {"a/b", ""}})
+        EXPECT_EQ(told(itemsWithParts({{"xl/a.bin", type, record(1, "") + cell(call)}})), noted(expected));
 }
 
 TEST(SecurityRules, encodingsHideNoMarkup) {
@@ -244,14 +334,14 @@ TEST(SecurityRules, content) {
     const std::string png = "\x89PNG\r\n\x1A\n", jpeg = "\xFF\xD8\xFF\xE0",
                       ole = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
     const std::string program = "MZ" + std::string(58, 'x') + std::string("\x40\0\0\0PE\0\0", 8);
-    const auto object = [&](const std::string& name) {
-        return ole + std::string(512, '\0') + std::string("\2\0", 2) + name + '\0' + "C:\\" + name +
+    const auto object = [&](const std::string& name, std::size_t place = 512) {
+        return ole + std::string(place, '\0') + std::string("\2\0", 2) + name + '\0' + "C:\\" + name +
                std::string("\0\0\0\3\0\4\0\0\0", 9) + "content";
     };
     const struct {
         std::string type, content, expected;
     } cases[] = {
-        {"image/png", png, ""},
+        {"image/png", png, "no SEC-41, SEC-68"},
         {"image/png", jpeg, "info SEC-41"},
         {"image/png", "<html><script>", "warning SEC-41"},
         {"image/png", ole, "error SEC-41"},
@@ -271,10 +361,13 @@ TEST(SecurityRules, content) {
          "info SEC-68"},
         {"a/b", object("invoice.txt"), "warning SEC-30"},
         {"a/b", object("invoice.pdf.exe"), "error SEC-30"},
-        {"a/b", ole + "\2 invoice.exe", ""},
+        {"a/b", object("invoice.txt") + object("invoice.exe"), "error SEC-30"},
+        {"a/b", object("invoice.exe", (1U << 20U) - 30), "error SEC-30"}, // cut by the pieces
+        {"a/b", ole + "\2 invoice.exe", "no SEC-20, SEC-30"},
         {"a/b", ole + std::string("_\0V\0B\0A\0_\0P\0R\0O\0J\0E\0C\0T\0", 24), "warning SEC-20"},
         {"application/xml", "<!DOCTYPE a [<!ENTITY b SYSTEM 'file:///etc/passwd'>]><a/>", "error SEC-22"},
-        {"application/xml", "<?a <!DOCTYPE?><!-- <!DOCTYPE a> -->\n<a><![CDATA[<!DOCTYPE a>]]></a>", ""},
+        {"application/xml", "<?a <!DOCTYPE?><!-- <!DOCTYPE a> -->\n<a><![CDATA[<!DOCTYPE a>]]></a>",
+         "no SEC-22"},
         {"application/xml", "<!--" + std::string(70000, '-') + "--><!DOCTYPE a><a/>", "error SEC-22"},
         {"image/svg+xml", "<!DOCTYPE svg PUBLIC '-//W3C//DTD SVG 1.1//EN' ''><svg/>", "info SEC-22"},
         {"image/svg+xml", "<!DOCTYPE svg [<!ENTITY a 'b'>]><svg/>", "error SEC-22"},
@@ -282,7 +375,7 @@ TEST(SecurityRules, content) {
         {"text/xml", "<!DOCTYPE html><html/>", "warning SEC-41"},
     };
     for (const auto& [type, content, expected] : cases)
-        EXPECT_EQ(told(itemsWithParts({{"part", type, content}})), expected)
+        EXPECT_EQ(told(itemsWithParts({{"part", type, content}})), noted(expected))
             << type << ' ' << content.substr(0, 60);
 }
 
@@ -302,8 +395,8 @@ TEST(SecurityRules, embeddedProgramsAreToldOnce) {
 }
 
 TEST(SecurityRules, itemsAndNames) {
-    EXPECT_EQ(told({stored("__MACOSX/._a", "x")}), "warning SEC-31");
-    EXPECT_EQ(told({stored("[trash]/0000.dat", "x")}), "");
+    EXPECT_EQ(told({stored("__MACOSX/._a", "x")}), noted("warning SEC-31"));
+    EXPECT_EQ(told({stored("[trash]/0000.dat", "x")}), noted("no SEC-31"));
     const std::string plain =
         "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml";
     const RawItem types = test::contentTypesWith("");
@@ -313,13 +406,13 @@ TEST(SecurityRules, itemsAndNames) {
     const struct {
         const char* name;
         std::string ofPlain, ofMacros;
-    } names[] = {{"a.docx", "", "error SEC-40"},
+    } names[] = {{"a.docx", "no SEC-40", "error SEC-40"},
                  {"a.DOCM", "warning SEC-40", ""},
                  {"a.zip", "", ""},
                  {"docm", "", ""}};
     for (const auto& [name, ofPlain, ofMacros] : names) {
-        EXPECT_EQ(told({}, name), ofPlain) << name;
-        EXPECT_EQ(told({stored(types.name, withMacros)}, name), ofMacros) << name;
+        EXPECT_EQ(told({}, name), noted(ofPlain)) << name;
+        EXPECT_EQ(told({stored(types.name, withMacros)}, name), noted(ofMacros)) << name;
     }
 }
 
