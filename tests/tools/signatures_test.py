@@ -37,6 +37,14 @@ class Signatures(OpctoolCase):
     def test_keygen_keeps_the_private_key_private(self):
         self.assertEqual(self.mode('k.key'), 0o600)
         self.assertEqual(self.mode('k.pub') & 0o444, 0o444)
+        self.write('readable.key', 'readable')
+        self.do('keygen readable --bits 1024 --force')
+        self.assertEqual(self.mode('readable.key'), 0o600)
+        # Where the file may not become so long, a signal comes as well.
+        self.assertNotEqual(self.shell(f"(ulimit -f 1; '{self.tool}' keygen long --bits 4096)").status, 0)
+        self.assertFalse((self.folder / 'long.key').exists())
+
+    def test_keygen_replaces_keys_only_when_told(self):
         before = self.read('k.key')
         self.assertTrue(before.startswith(b'-----BEGIN PRIVATE KEY-----\n'))
         check = self.shell('openssl pkey -in k.key -pubout | cmp - k.pub && '
@@ -48,9 +56,6 @@ class Signatures(OpctoolCase):
         os.remove(self.folder / 'k.key')
         self.assertEqual(self.run_tool('keygen k').errors, exists.format('pub'))
         self.assertFalse((self.folder / 'k.key').exists(), 'no half of a pair')
-        # Where the file may not become so long, a signal comes as well.
-        self.assertNotEqual(self.shell(f"(ulimit -f 1; '{self.tool}' keygen long --bits 4096)").status, 0)
-        self.assertFalse((self.folder / 'long.key').exists())
         self.write('k.key', 'readable')
         os.remove(self.folder / 'k.pub')
         os.mkdir(self.folder / 'k.pub')
@@ -61,7 +66,6 @@ class Signatures(OpctoolCase):
         weak = self.run_tool('keygen k --bits 1024 --force')
         self.assertEqual(weak.status, 0)
         self.assertIn('--accept-weak', weak.errors)
-        self.assertEqual(self.mode('k.key'), 0o600)
         self.assertNotEqual(self.read('k.key'), before)
 
     def test_sign_verify_countersign_unsign(self):
